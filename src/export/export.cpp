@@ -1,0 +1,6 @@
+// App's export handlers.
+#include "app/app.h"
+
+void App::export_csv() {}
+
+void App::export_txt() {}
