@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Runs every benchmark program given, from the folder they were built in.
+# Runs every benchmark program given, one after the other.
 set -euo pipefail
-dir=$1
-shift
 for bench in "$@"; do
-    echo "== $bench"
-    "$dir/$bench"
+    echo "== $(basename "$bench")"
+    "$bench"
 done

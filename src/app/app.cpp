@@ -151,6 +151,7 @@ void App::_build_ui() {
         tree_scrollbar->setSingleStep(inner->singleStep());
         tree_scrollbar->setRange(min, max);
     });
+    tree_scrollbar->setRange(inner->minimum(), inner->maximum());
     connect(inner, &QScrollBar::valueChanged, tree_scrollbar, &QScrollBar::setValue);
     connect(tree_scrollbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
     table_layout->addWidget(tree, 1);
