@@ -12,8 +12,8 @@
 namespace {
 
 void show_failure(Prompts& prompts, const char* first_line, const AudioError& failure) {
-    prompts.error(QStringLiteral("Error"),
-                  QLatin1String(first_line) + QLatin1Char('\n') + QString::fromUtf8(failure.what()));
+    prompts.error(QStringLiteral("Error"), QLatin1String(first_line) + QLatin1Char('\n') +
+                                               QString::fromUtf8(failure.what()));
 }
 
 } // namespace
@@ -37,7 +37,8 @@ void App::load_audio() {
 
 void App::play() {
     if (!file_loaded()) {
-        prompts.information(QStringLiteral("Load audio"), QStringLiteral("Load an audio file first."));
+        prompts.information(QStringLiteral("Load audio"),
+                            QStringLiteral("Load an audio file first."));
         return;
     }
     try {
@@ -88,5 +89,5 @@ double App::get_playback_seconds() const {
 
 void App::_tick() {
     time_var.set(format_time(file_loaded() ? get_playback_seconds() : 0.0));
-    QTimer::singleShot(100, this, &App::_tick);
+    QTimer::singleShot(tick_interval, this, &App::_tick);
 }
