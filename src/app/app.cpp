@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "log/log_cell_delegate.h"
 #include "log/log_entries.h"
 
 #include <QBoxLayout>
@@ -10,7 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTreeView>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 
 namespace {
 
@@ -60,8 +62,8 @@ private:
         const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
         const QMargins text = textMargins();
         constexpr int inner_margin = 2; // QLineEdit's own horizontal text margin
-        return fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + text.left() +
-               text.right() + 2 * (frame + inner_margin);
+        return fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + text.left() + text.right() +
+               2 * (frame + inner_margin);
     }
     int chars;
     int min_chars;
@@ -130,15 +132,31 @@ void App::_build_ui() {
     table_layout->setContentsMargins(10, 10, 10, 10);
     table_layout->setSpacing(0);
     window_layout->addWidget(table_band, 1);
-    tree = new QTreeView;
-    tree->setRootIsDecorated(false);
-    tree->setItemsExpandable(false);
-    tree->setUniformRowHeights(true);
+    // A table view, not a tree view: a tree view lays out every row again on
+    // each insertion, so an add would slow down as the log grows.
+    tree = new QTableView;
+    tree->verticalHeader()->hide();
+    // One fixed row height, that of a line of item text, so no row is measured.
+    QStyleOptionViewItem line;
+    line.initFrom(tree);
+    line.features = QStyleOptionViewItem::HasDisplay;
+    line.text = QStringLiteral("0");
+    const int row_height =
+        tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), tree).height();
+    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tree->verticalHeader()->setMinimumSectionSize(row_height);
+    tree->verticalHeader()->setDefaultSectionSize(row_height);
+    tree->setShowGrid(false);
+    tree->setWordWrap(false);
+    tree->setItemDelegate(new LogCellDelegate(tree));
+    tree->setTabKeyNavigation(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->header()->setSectionsMovable(false);
-    tree->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    tree->horizontalHeader()->setSectionsMovable(false);
+    tree->horizontalHeader()->setHighlightSections(false);
+    tree->horizontalHeader()->setStretchLastSection(true);
+    tree->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The scrollbar stands beside the table for the band's full height, as
     // its own widget; it and the table's hidden one follow each other.
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -172,7 +190,7 @@ void App::_build_ui() {
 
     entries = new LogEntries(this);
     tree->setModel(entries);
-    QHeaderView* header = tree->header();
+    QHeaderView* header = tree->horizontalHeader();
     header->resizeSection(LogEntries::time, 80);
     header->resizeSection(LogEntries::tag, 140);
     header->resizeSection(LogEntries::note, 420);

@@ -5,13 +5,15 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <chrono>
+
 class AudioEngine;
 class LogEntries;
 class Prompts;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
-class QTreeView;
+class QTableView;
 
 // The main window: owns every widget and all state for the whole run. Every
 // operation is a handler without arguments that reports to the user itself and
@@ -49,10 +51,13 @@ public:
     BoundText time_var;
     QLineEdit* tag_entry = nullptr;
     QLineEdit* note_entry = nullptr;
-    QTreeView* tree = nullptr;
+    QTableView* tree = nullptr;
     QScrollBar* tree_scrollbar = nullptr;
     QLabel* tip = nullptr;
     LogEntries* entries = nullptr;
+
+    // The refresh period; tests shorten it to run many refreshes quickly.
+    std::chrono::milliseconds tick_interval{100};
 
 private:
     void _build_ui();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/log_entry.h"
+#include "log/text_pool.h"
 
 #include <QAbstractTableModel>
 
@@ -35,4 +36,5 @@ public:
 
 private:
     std::deque<LogEntry> store;
+    TextPool texts;
 };

@@ -12,8 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 
@@ -26,10 +26,10 @@ QString describe(QLayoutItem* item) {
             return button->text();
         if (auto* label = qobject_cast<QLabel*>(w))
             return label->objectName() == QLatin1String("tip") ? QStringLiteral("tip")
-                                                                 : label->text();
+                                                               : label->text();
         if (qobject_cast<QLineEdit*>(w))
             return QStringLiteral("[edit]");
-        if (qobject_cast<QTreeView*>(w))
+        if (qobject_cast<QTableView*>(w))
             return QStringLiteral("[tree]");
         if (qobject_cast<QScrollBar*>(w))
             return QStringLiteral("[scrollbar]");
@@ -40,7 +40,8 @@ QString describe(QLayoutItem* item) {
         if (policy.horizontalPolicy() == QSizePolicy::Expanding ||
             policy.verticalPolicy() == QSizePolicy::Expanding)
             return QStringLiteral("~");
-        return QStringLiteral("+%1").arg(qMax(spacer->sizeHint().width(), spacer->sizeHint().height()));
+        return QStringLiteral("+%1").arg(
+            qMax(spacer->sizeHint().width(), spacer->sizeHint().height()));
     }
     return QStringLiteral("?");
 }
@@ -90,13 +91,13 @@ private slots:
         QTest::addColumn<QMargins>("padding");
         QTest::addColumn<QString>("items");
 
-        QTest::newRow("window") << QString() << QMargins()
-                                << "file_band|+5|transport_band|+5|tag_band|table_band|action_band|tip|+6";
+        QTest::newRow("window")
+            << QString() << QMargins()
+            << "file_band|+5|transport_band|+5|tag_band|table_band|action_band|tip|+6";
         QTest::newRow("file") << "file_band" << QMargins(10, 10, 10, 10)
                               << "No file loaded|Load Audio";
-        QTest::newRow("transport")
-            << "transport_band" << QMargins(10, 0, 10, 0)
-            << "Play|+5|Pause|+5|Resume|+5|Stop|+5|+20|Position:|+5|00:00|~";
+        QTest::newRow("transport") << "transport_band" << QMargins(10, 0, 10, 0)
+                                   << "Play|+5|Pause|+5|Resume|+5|Stop|+5|+20|Position:|+5|00:00|~";
         QTest::newRow("tag") << "tag_band" << QMargins(10, 10, 10, 10)
                              << "Tag:|+4|[edit]|+10|Note:|+4|[edit]|+10|Add Timestamp|~";
         QTest::newRow("table") << "table_band" << QMargins(10, 10, 10, 10) << "[tree]|[scrollbar]";
@@ -131,9 +132,9 @@ private slots:
         App app(engine, prompts);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        QVERIFY(!app.tree->rootIsDecorated());
-        QVERIFY(!app.tree->isHeaderHidden());
-        QHeaderView* header = app.tree->header();
+        QVERIFY(app.tree->verticalHeader()->isHidden());
+        QVERIFY(!app.tree->horizontalHeader()->isHidden());
+        QHeaderView* header = app.tree->horizontalHeader();
         QCOMPARE(header->count(), 3);
         const QStringList ids{"time", "tag", "note"};
         const QStringList headings{"Time", "Tag", "Note"};

@@ -1,0 +1,243 @@
+// The cost of one capture in a short and in a long log, the view's layout,
+// scrolling and repaint included, and the memory a million entries take.
+#include "app/app.h"
+#include "fake_audio_engine.h"
+#include "fake_prompts.h"
+#include "log/capture.h"
+#include "log/log_entries.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int adds_per_run = 300;
+
+// Resident memory of this process in bytes.
+double resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+// Counts the paints of a widget, to show that each add was drawn.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A capture as typed: texts in buffers of their own, tags from a small
+// vocabulary, every note different and captures over a second apart, so that
+// only the tags can share their text.
+LogEntry typed_entry(long i) {
+    static const char* const tags[] = {"voice", "door", "steps", "voice", "wind"};
+    return make_log_entry(static_cast<double>(i) * 1.37, QString::fromLatin1(tags[i % 5]),
+                          QStringLiteral("faint word near the door %1").arg(i));
+}
+
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Median time of one add per view and log length, for the ratios printed at
+// the end.
+std::map<std::pair<std::string, long>, double>& medians() {
+    static std::map<std::pair<std::string, long>, double> all;
+    return all;
+}
+
+// Times each add, followed by the event processing that lays out and
+// repaints the view, on a view holding state.range(0) entries. What comes
+// before an add, such as typing, is done and drawn untimed.
+template <typename Before, typename Add>
+void time_adds(benchmark::State& state, const char* name, QAbstractItemView* view, Before before,
+               Add add) {
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        const double cpu_start = thread_cpu_seconds();
+        timer.start();
+        add();
+        QCoreApplication::processEvents();
+        const double elapsed = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+        cpu.push_back(thread_cpu_seconds() - cpu_start);
+        state.SetIterationTime(elapsed);
+        wall.push_back(elapsed);
+    }
+    view->viewport()->removeEventFilter(&counter);
+    const double wall_median = median(wall);
+    medians()[{name, state.range(0)}] = wall_median;
+    state.counters["median_us"] = wall_median * 1e6;
+    state.counters["median_cpu_us"] = median(cpu) * 1e6;
+    state.counters["paints_per_add"] = static_cast<double>(counter.paints) / adds_per_run;
+    state.counters["rows"] = static_cast<double>(view->model()->rowCount());
+}
+
+// Add Timestamp in the window, shown, with state.range(0) entries captured.
+void add_in_window(benchmark::State& state, const char* name, bool style_drawing) {
+    FakeAudioEngine engine;
+    FakePrompts prompts;
+    App app(engine, prompts);
+    if (style_drawing)
+        app.tree->setItemDelegate(new QStyledItemDelegate(app.tree));
+    app.current_file = QStringLiteral("/recordings/night.ogg");
+    app.is_playing = true;
+    for (long i = 0; i < state.range(0); ++i)
+        app.entries->append(typed_entry(i));
+    app.show();
+    if (!QTest::qWaitForWindowExposed(&app))
+        state.SkipWithError("window not exposed");
+    app.tree->scrollToBottom();
+    QCoreApplication::processEvents();
+    long next = state.range(0);
+    time_adds(
+        state, name, app.tree,
+        [&] {
+            engine.position = static_cast<std::int64_t>(next++) * 1370;
+            app.tag_entry->setText(QStringLiteral("voice"));
+            app.note_entry->setText(QStringLiteral("faint word near the door"));
+        },
+        [&] { app.add_timestamp(); });
+}
+
+void BM_add_timestamp(benchmark::State& state) {
+    add_in_window(state, "window", false);
+}
+
+// The window's table with the style drawing its cells, for comparison.
+void BM_add_timestamp_style_drawing(benchmark::State& state) {
+    add_in_window(state, "window, style drawing", true);
+}
+
+// A QTreeView set up for a flat list, as the window would otherwise use,
+// with the same captures: for comparison.
+void BM_add_tree_view(benchmark::State& state) {
+    LogEntries entries;
+    for (long i = 0; i < state.range(0); ++i)
+        entries.append(typed_entry(i));
+    QTreeView view;
+    view.setRootIsDecorated(false);
+    view.setItemsExpandable(false);
+    view.setUniformRowHeights(true);
+    view.setModel(&entries);
+    view.resize(784, 342);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        state.SkipWithError("window not exposed");
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    long next = state.range(0);
+    time_adds(
+        state, "tree view", &view, [] {},
+        [&] {
+            entries.append(typed_entry(next++));
+            view.scrollToBottom();
+        });
+}
+
+// Resident memory with a million entries in the window's log.
+void BM_memory(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = resident_bytes();
+        FakeAudioEngine engine;
+        FakePrompts prompts;
+        App app(engine, prompts);
+        app.show();
+        if (!QTest::qWaitForWindowExposed(&app))
+            state.SkipWithError("window not exposed");
+        for (long i = 0; i < state.range(0); ++i)
+            app.entries->append(typed_entry(i));
+        app.add_timestamp();
+        QCoreApplication::processEvents();
+        const double after = resident_bytes();
+        state.counters["resident_MB"] = after / 1e6;
+        state.counters["start_MB"] = before / 1e6;
+        state.counters["bytes_per_entry"] = (after - before) / static_cast<double>(state.range(0));
+        state.counters["rows"] = static_cast<double>(app.entries->rowCount());
+    }
+}
+
+} // namespace
+
+// Memory first, while nothing else has grown the heap.
+BENCHMARK(BM_memory)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_add_timestamp)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(adds_per_run)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_add_timestamp_style_drawing)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Iterations(adds_per_run)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_add_tree_view)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Iterations(adds_per_run)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Flat means the long log costs what the short one does.
+    const auto& all = medians();
+    for (const char* name : {"window", "window, style drawing", "tree view"}) {
+        const auto shortlog = all.find({name, 1'000});
+        const auto longlog = all.find({name, 100'000});
+        if (shortlog != all.end() && longlog != all.end())
+            std::printf("%s: median add at 100000 entries / at 1000 = %.2f\n", name,
+                        longlog->second / shortlog->second);
+        const auto million = all.find({name, 1'000'000});
+        if (shortlog != all.end() && million != all.end())
+            std::printf("%s: median add at 1000000 entries / at 1000 = %.2f\n", name,
+                        million->second / shortlog->second);
+    }
+    return 0;
+}
