@@ -45,10 +45,17 @@ run)
     exec build/corvane
     ;;
 test)
+    # The whole suite twice: as built for use, then under AddressSanitizer
+    # and UndefinedBehaviorSanitizer.
     install_missing "${packages[@]}" "${test_packages[@]}"
-    build build -DBUILD_TESTING=ON -DCORVANE_BENCHMARKS=ON
     export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+    build build -DBUILD_TESTING=ON -DCORVANE_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure
+    build build-sanitize -DBUILD_TESTING=ON -DCORVANE_BENCHMARKS=OFF -DCORVANE_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-sanitize --output-on-failure --label-exclude packaging
     ;;
 bench)
     install_missing "${packages[@]}" "${test_packages[@]}"

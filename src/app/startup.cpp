@@ -12,7 +12,8 @@ int run_program(AudioEngine& engine, Prompts& prompts) {
     try {
         engine.open();
     } catch (const AudioError& failure) {
-        const QString text = QStringLiteral("Failed to open audio:\n") + QString::fromUtf8(failure.what());
+        const QString text =
+            QStringLiteral("Failed to open audio:\n") + QString::fromUtf8(failure.what());
         std::cerr << text.toStdString() << '\n';
         prompts.error(QStringLiteral("Error"), text);
         return 1;
