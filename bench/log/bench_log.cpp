@@ -80,9 +80,11 @@ std::map<std::pair<std::string, long>, double>& medians() {
 // Times each add, followed by the event processing that lays out and
 // repaints the view, on a view holding state.range(0) entries. What comes
 // before an add, such as typing, is done and drawn untimed.
+// With events_timed false, only the handler is timed and the repaint that
+// follows runs untimed.
 template <typename Before, typename Add>
 void time_adds(benchmark::State& state, const char* name, QAbstractItemView* view, Before before,
-               Add add) {
+               Add add, bool events_timed = true) {
     PaintCounter counter;
     view->viewport()->installEventFilter(&counter);
     std::vector<double> wall;
@@ -96,9 +98,15 @@ void time_adds(benchmark::State& state, const char* name, QAbstractItemView* vie
         const double cpu_start = thread_cpu_seconds();
         timer.start();
         add();
-        QCoreApplication::processEvents();
+        if (events_timed)
+            QCoreApplication::processEvents();
         const double elapsed = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
         cpu.push_back(thread_cpu_seconds() - cpu_start);
+        if (!events_timed) {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
         state.SetIterationTime(elapsed);
         wall.push_back(elapsed);
     }
@@ -112,7 +120,8 @@ void time_adds(benchmark::State& state, const char* name, QAbstractItemView* vie
 }
 
 // Add Timestamp in the window, shown, with state.range(0) entries captured.
-void add_in_window(benchmark::State& state, const char* name, bool style_drawing) {
+void add_in_window(benchmark::State& state, const char* name, bool style_drawing,
+                   bool events_timed = true) {
     FakeAudioEngine engine;
     FakePrompts prompts;
     App app(engine, prompts);
@@ -135,11 +144,17 @@ void add_in_window(benchmark::State& state, const char* name, bool style_drawing
             app.tag_entry->setText(QStringLiteral("voice"));
             app.note_entry->setText(QStringLiteral("faint word near the door"));
         },
-        [&] { app.add_timestamp(); });
+        [&] { app.add_timestamp(); }, events_timed);
 }
 
 void BM_add_timestamp(benchmark::State& state) {
     add_in_window(state, "window", false);
+}
+
+// The handler alone: the capture, the model, the view's bookkeeping and the
+// scroll, without the repaint that Qt later makes once for any number of adds.
+void BM_add_timestamp_handler(benchmark::State& state) {
+    add_in_window(state, "handler", false, false);
 }
 
 // The window's table with the style drawing its cells, for comparison.
@@ -206,6 +221,12 @@ BENCHMARK(BM_add_timestamp)
     ->Iterations(adds_per_run)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_add_timestamp_handler)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Iterations(adds_per_run)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_add_timestamp_style_drawing)
     ->Arg(1'000)
     ->Arg(100'000)
@@ -228,7 +249,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // Flat means the long log costs what the short one does.
     const auto& all = medians();
-    for (const char* name : {"window", "window, style drawing", "tree view"}) {
+    for (const char* name : {"window", "handler", "window, style drawing", "tree view"}) {
         const auto shortlog = all.find({name, 1'000});
         const auto longlog = all.find({name, 100'000});
         if (shortlog != all.end() && longlog != all.end())
