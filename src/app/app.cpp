@@ -184,7 +184,11 @@ void App::_build_ui() {
     tip = new QLabel(
         QStringLiteral("Tip: Click Add Timestamp while audio plays to capture the current time."));
     tip->setObjectName(QStringLiteral("tip"));
-    tip->setStyleSheet(QStringLiteral("color: #666;"));
+    // A palette rather than a style sheet: a style sheet brings in a style of
+    // its own, which costs start-up time for one colour.
+    QPalette tip_palette = tip->palette();
+    tip_palette.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
+    tip->setPalette(tip_palette);
     window_layout->addWidget(tip, 0, Qt::AlignHCenter);
     window_layout->addSpacing(6);
 
