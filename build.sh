@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev libsdl2-dev libsdl2-mixer-dev
     fonts-dejavu-core
 )
-test_packages=(libbenchmark-dev libx11-dev xvfb xauth x11-utils desktop-file-utils appstream dpkg-dev)
+test_packages=(libbenchmark-dev libx11-dev xvfb xauth x11-utils desktop-file-utils appstream dpkg-dev file)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
