@@ -1,7 +1,6 @@
 // App's transport handlers and the position clock.
 #include "app/app.h"
 #include "app/prompts.h"
-#include "log/log_entries.h"
 #include "playback/audio_engine.h"
 #include "playback/time_text.h"
 

@@ -1,46 +1,27 @@
 #include "playback/time_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Divides a number held as 32-bit limbs, least significant first, in place;
-// returns the remainder.
-std::uint32_t divide(std::vector<std::uint32_t>& limbs, std::uint32_t divisor) {
-    std::uint64_t remainder = 0;
-    for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
-        const std::uint64_t part = remainder << 32 | *limb;
-        *limb = static_cast<std::uint32_t>(part / divisor);
-        remainder = part % divisor;
-    }
-    while (!limbs.empty() && limbs.back() == 0)
-        limbs.pop_back();
-    return static_cast<std::uint32_t>(remainder);
-}
-
 // Minutes and seconds of a whole number too large for any integer type,
-// exactly: every double is a 53-bit integer times a power of two.
+// exactly: its plain digits are exact, and long division by 60 runs on them.
 std::string split_large(double whole, int& second_part) {
-    int exponent = 0;
-    const double fraction = std::frexp(whole, &exponent);
-    const auto digits = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    exponent -= 53;
-    std::vector<std::uint32_t> limbs(static_cast<std::size_t>(exponent / 32), 0);
-    const int shift = exponent % 32;
-    const unsigned __int128 shifted = static_cast<unsigned __int128>(digits) << shift;
-    for (int i = 0; i < 3; ++i)
-        limbs.push_back(static_cast<std::uint32_t>(shifted >> (32 * i)));
-    second_part = static_cast<int>(divide(limbs, 60));
+    char digits[400];
+    const char* end =
+        std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed).ptr;
     std::string minutes;
-    while (!limbs.empty()) {
-        std::string chunk = std::to_string(divide(limbs, 1000000000));
-        if (!limbs.empty())
-            chunk.insert(0, 9 - chunk.size(), '0');
-        minutes.insert(0, chunk);
+    int remainder = 0;
+    for (const char* p = digits; p != end; ++p) {
+        remainder = remainder * 10 + (*p - '0');
+        if (!minutes.empty() || remainder >= 60)
+            minutes += static_cast<char>('0' + remainder / 60);
+        remainder %= 60;
     }
+    second_part = remainder;
     return minutes;
 }
 
