@@ -2,7 +2,7 @@
 # Start-up time: launch to window on screen, on a private Xvfb server, for
 # three programs run in turn: Corvane, a bare Qt 6 window (bare_qt), and the
 # same bare window opening SDL2_mixer first as Corvane must (bare_qt_audio).
-# Prints each median and the ratios to the bare window.
+# Prints each median and the ratios between them.
 #   bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,11 +35,11 @@ corvane=$(median "${times[${programs[0]}]}")
 bare=$(median "${times[${programs[1]}]}")
 audio=$(median "${times[${programs[2]}]}")
 echo "runs: $runs each, in turn"
-echo "corvane median:           $corvane ms"
-echo "bare Qt median:           $bare ms"
-echo "bare Qt + SDL2_mixer:     $audio ms"
+echo "corvane median:              $corvane ms"
+echo "bare Qt median:              $bare ms"
+echo "bare Qt + SDL2_mixer median: $audio ms"
 awk -v c="$corvane" -v b="$bare" -v a="$audio" 'BEGIN {
-    printf "ratio corvane / bare:    %.3f\n", c / b
-    printf "ratio bare+audio / bare: %.3f\n", a / b
-    printf "ratio corvane / bare+audio: %.3f\n", c / a
+    printf "ratio corvane / bare:        %.3f\n", c / b
+    printf "ratio bare+audio / bare:     %.3f\n", a / b
+    printf "ratio corvane / bare+audio:  %.3f\n", c / a
 }'
