@@ -2,13 +2,13 @@
 
 #include "playback/audio_engine.h"
 
+#include <SDL_mixer.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-
-struct _Mix_Music;
 
 // The engine over SDL2_mixer's single music stream. SDL's audio state is
 // global to the process, so at most one of these may be open at a time.
@@ -42,7 +42,7 @@ private:
         Device& operator=(const Device&) = delete;
     };
     struct MusicDeleter {
-        void operator()(_Mix_Music* music) const noexcept;
+        void operator()(Mix_Music* music) const noexcept;
     };
     // none: not played since it was loaded or halted, so no position (the
     // mixer's reading is then a WAV's length or the last position before a
@@ -64,7 +64,7 @@ private:
 
     // Declared before the music, so that the music is freed first.
     std::optional<Device> device;
-    std::unique_ptr<_Mix_Music, MusicDeleter> music;
+    std::unique_ptr<Mix_Music, MusicDeleter> music;
     int frequency = 0;
     int frame_bytes = 0;
     // Taken inside the device lock, never around a mixer call.
