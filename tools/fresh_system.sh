@@ -61,7 +61,9 @@ if [ ! -x "$base/usr/bin/git" ]; then
 fi
 
 root=$(mktemp -d "$cache/$suite.run.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+# The mounts live only in the run's own namespace (below), so nothing of the
+# host's is reachable from here; --one-file-system stays on the safe side.
+trap 'rm -rf --one-file-system "$root"' EXIT
 cp -a "$base/." "$root/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone -q --no-hardlinks "$repo" "$root/root/corvane"
