@@ -9,10 +9,10 @@
 //           the figure a user waits for;
 //   safe:0  both into a plain file without the sync, which leaves the
 //           formatting cost most exposed.
-#include "budget.h"
 #include "export/csv_writer.h"
 #include "export/text_export.h"
 #include "export/write_all.h"
+#include "figures.h"
 #include "log/log_entries.h"
 
 #include <QBuffer>
@@ -22,7 +22,6 @@
 #include <QSaveFile>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -91,11 +90,6 @@ double seconds_of(const std::function<bool()>& run, benchmark::State& state) {
     if (!ok)
         state.SkipWithError("write failed");
     return took.count();
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 // Median export time through the save file per format and log length, for

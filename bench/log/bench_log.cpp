@@ -3,9 +3,9 @@
 // Add Timestamp with its repaint within 4 ms at 100 000 entries (a quarter of
 // a 60 Hz frame) and the whole program within 80 MB resident at 100 000.
 #include "app/app.h"
-#include "budget.h"
 #include "fake_audio_engine.h"
 #include "fake_prompts.h"
+#include "figures.h"
 #include "log/capture.h"
 #include "log/log_entries.h"
 
@@ -18,7 +18,6 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -69,11 +68,6 @@ double thread_cpu_seconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 // Median time of one add per view and log length, for the ratios and the

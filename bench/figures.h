@@ -1,6 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+// What the benchmark programs share to report their figures.
+
+inline double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 // A budget in user terms beside the figure measured, one line each, e.g.
 //   budget: add with repaint at 100000 entries: 1.31 ms, within 4 ms
