@@ -1,14 +1,18 @@
-// Export of a million-entry log against writing the same bytes at once.
+// Export CSV and Export TXT as the handlers run them, from the log in memory
+// to the file committed on disk, at 100 000 and 1 000 000 entries. Budgets:
+// within 0.3 s at 100 000 entries and within 3 s at 1 000 000.
 //
-// Each iteration times both sides, taking turns at going first, and the run
-// reports their ratio, so that a noisy machine moves both together:
-//   safe: the export as the handlers run it (save file, commit) against one
-//         write of the finished bytes through the same save file;
-//   raw:  the same into a plain file, without the save file's sync, which
-//         leaves the formatting cost most exposed.
+// Each iteration also writes the finished bytes with one write, and the run
+// reports the ratio, so that a noisy machine moves both together. The two
+// sides take turns going first.
+//   safe:1  both through a save file (sync, rename), as the handlers write:
+//           the figure a user waits for;
+//   safe:0  both into a plain file without the sync, which leaves the
+//           formatting cost most exposed.
 #include "export/csv_writer.h"
 #include "export/text_export.h"
 #include "export/write_all.h"
+#include "figures.h"
 #include "log/log_entries.h"
 
 #include <QBuffer>
@@ -20,12 +24,19 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-constexpr int entry_count = 1'000'000;
+struct Budget {
+    long entries;
+    double seconds;
+};
+constexpr Budget budgets[] = {{100'000, 0.3}, {1'000'000, 3.0}};
 
 const QString& source_file() {
     static const QString file = QStringLiteral("/data/recordings/night 1, take 2.wav");
@@ -33,26 +44,26 @@ const QString& source_file() {
 }
 
 // Ordinary entries with a share of quoting and non-ASCII text.
-const LogEntries& big_log() {
-    static LogEntries* entries = [] {
-        auto* log = new LogEntries;
-        const QString tags[] = {QStringLiteral("voice"), QStringLiteral("knock"), QString(),
-                                QStringLiteral("door, back"), QStringLiteral("Tür")};
-        const QString notes[] = {QStringLiteral("faint word near the door"),
-                                 QStringLiteral("she said \"wait\" twice"), QString(),
-                                 QStringLiteral("footsteps upstairs, then silence"),
-                                 QStringLiteral("声が聞こえる — close to the microphone")};
-        for (int i = 0; i < entry_count; ++i) {
-            const int tenths = i * 7;
-            const int whole = tenths / 10;
-            log->append({QStringLiteral("%1:%2")
-                             .arg(whole / 60, 2, 10, QLatin1Char('0'))
-                             .arg(whole % 60, 2, 10, QLatin1Char('0')),
-                         (tenths * 100 + i % 100) / 1000.0, tags[i % 5], notes[(i / 5) % 5]});
-        }
+const LogEntries& log_of(long count) {
+    static std::map<long, LogEntries> logs;
+    LogEntries& log = logs[count];
+    if (!log.empty())
         return log;
-    }();
-    return *entries;
+    const QString tags[] = {QStringLiteral("voice"), QStringLiteral("knock"), QString(),
+                            QStringLiteral("door, back"), QStringLiteral("Tür")};
+    const QString notes[] = {QStringLiteral("faint word near the door"),
+                             QStringLiteral("she said \"wait\" twice"), QString(),
+                             QStringLiteral("footsteps upstairs, then silence"),
+                             QStringLiteral("声が聞こえる — close to the microphone")};
+    for (long i = 0; i < count; ++i) {
+        const long tenths = i * 7;
+        const long whole = tenths / 10;
+        log.append({QStringLiteral("%1:%2")
+                        .arg(whole / 60, 2, 10, QLatin1Char('0'))
+                        .arg(whole % 60, 2, 10, QLatin1Char('0')),
+                    double(tenths * 100 + i % 100) / 1000.0, tags[i % 5], notes[(i / 5) % 5]});
+    }
+    return log;
 }
 
 QString target(const char* name) {
@@ -81,91 +92,127 @@ double seconds_of(const std::function<bool()>& run, benchmark::State& state) {
     return took.count();
 }
 
-using Sink = bool (*)(const QString&, const Write&);
+// Median export time through the save file per format and log length, for
+// the budgets printed at the end.
+std::map<std::pair<std::string, long>, double>& safe_medians() {
+    static std::map<std::pair<std::string, long>, double> all;
+    return all;
+}
 
-// run_export writes the export to a path through the sink it is given; bytes
-// are what it writes.
-void compare(benchmark::State& state, const QByteArray& bytes,
-             const std::function<bool(const QString&, Sink)>& run_export) {
-    const Sink sink = state.range(0) != 0 ? save : plain;
+using Sink = bool (*)(const QString&, const Write&);
+using Export = std::function<bool(const LogEntries&, const QString&, Sink)>;
+
+// `run_export` writes the log to a path through the sink it is given, as the
+// handler does; `bytes` are what it writes.
+void compare(benchmark::State& state, const char* format, const Export& run_export,
+             const std::function<QByteArray(const LogEntries&)>& render) {
+    const LogEntries& log = log_of(state.range(0));
+    const QByteArray bytes = render(log);
+    const bool safe = state.range(1) != 0;
+    const Sink sink = safe ? save : plain;
     const QString export_path = target("export");
     const QString baseline_path = target("baseline");
-    double export_total = 0;
-    double baseline_total = 0;
+    std::vector<double> exports;
+    std::vector<double> baselines;
     const auto time_baseline = [&] {
-        return seconds_of(
+        baselines.push_back(seconds_of(
             [&] { return sink(baseline_path, [&](QIODevice& d) { return write_all(d, bytes); }); },
-            state);
+            state));
     };
     const auto time_export = [&] {
-        return seconds_of([&] { return run_export(export_path, sink); }, state);
+        exports.push_back(seconds_of([&] { return run_export(log, export_path, sink); }, state));
+        state.SetIterationTime(exports.back());
     };
     bool baseline_first = true;
     for (auto _ : state) {
         QFile::remove(export_path);
         QFile::remove(baseline_path);
         // Each side starts with nothing left to write back, as a sync pays for
-        // every dirty page of the file system, not only its own file's; and
-        // the sides take turns going first.
+        // every dirty page of the file system, not only its own file's.
         ::sync();
-        const double first = baseline_first ? time_baseline() : time_export();
+        baseline_first ? time_baseline() : time_export();
         ::sync();
-        const double second = baseline_first ? time_export() : time_baseline();
-        const double baseline = baseline_first ? first : second;
-        const double exported = baseline_first ? second : first;
+        baseline_first ? time_export() : time_baseline();
         baseline_first = !baseline_first;
-        baseline_total += baseline;
-        export_total += exported;
-        state.SetIterationTime(exported);
     }
     if (QFileInfo(export_path).size() != bytes.size())
         state.SkipWithError("the export wrote other bytes than the baseline");
     QFile::remove(export_path);
     QFile::remove(baseline_path);
+    const double exported = median(exports);
+    const double baseline = median(baselines);
+    if (safe)
+        safe_medians()[{format, state.range(0)}] = exported;
     state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.counters["baseline_ms"] = baseline_total * 1000 / double(state.iterations());
-    state.counters["export_ms"] = export_total * 1000 / double(state.iterations());
-    state.counters["ratio"] = export_total / baseline_total;
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+    state.counters["baseline_ms"] = baseline * 1e3;
+    state.counters["export_ms"] = exported * 1e3;
+    state.counters["ratio"] = exported / baseline;
+}
+
+QByteArray csv_bytes(const LogEntries& log) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write_csv(buffer, log, source_file());
+    return buffer.data();
 }
 
 void csv_export(benchmark::State& state) {
-    static const QByteArray bytes = [] {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        write_csv(buffer, big_log(), source_file());
-        return buffer.data();
-    }();
-    compare(state, bytes, [](const QString& path, Sink sink) {
-        return sink(path,
-                    [](QIODevice& device) { return write_csv(device, big_log(), source_file()); });
-    });
+    compare(
+        state, "CSV",
+        [](const LogEntries& log, const QString& path, Sink sink) {
+            return sink(path,
+                        [&](QIODevice& device) { return write_csv(device, log, source_file()); });
+        },
+        csv_bytes);
 }
 
 void txt_export(benchmark::State& state) {
-    static const QByteArray bytes = render_text(big_log(), source_file());
     // As the handler does it: the whole text first, then the file.
-    compare(state, bytes, [](const QString& path, Sink sink) {
-        const QByteArray text = render_text(big_log(), source_file());
-        return sink(path, [&](QIODevice& device) { return write_all(device, text); });
-    });
+    compare(
+        state, "TXT",
+        [](const LogEntries& log, const QString& path, Sink sink) {
+            const QByteArray text = render_text(log, source_file());
+            return sink(path, [&](QIODevice& device) { return write_all(device, text); });
+        },
+        [](const LogEntries& log) { return render_text(log, source_file()); });
 }
 
 } // namespace
 
-// Arg 1: through the save file as the handlers write; 0: a plain file.
+// Args: entries, and 1 through the save file as the handlers write or 0 into
+// a plain file.
 BENCHMARK(csv_export)
-    ->ArgName("safe")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"entries", "safe"})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
     ->UseManualTime()
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(txt_export)
-    ->ArgName("safe")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"entries", "safe"})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
     ->UseManualTime()
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Budgets verdict;
+    for (const char* format : {"CSV", "TXT"}) {
+        for (const Budget& budget : budgets) {
+            const auto found = safe_medians().find({format, budget.entries});
+            if (found == safe_medians().end())
+                continue;
+            const std::string what =
+                std::string(format) + " export at " + std::to_string(budget.entries) + " entries";
+            verdict.check(what.c_str(), found->second, budget.seconds, "s");
+        }
+    }
+    return verdict.exit_status();
+}

@@ -1,8 +1,11 @@
 // The cost of one capture in a short and in a long log, the view's layout,
-// scrolling and repaint included, and the memory a million entries take.
+// scrolling and repaint included, and the memory a long log takes. Budgets:
+// Add Timestamp with its repaint within 4 ms at 100 000 entries (a quarter of
+// a 60 Hz frame) and the whole program within 80 MB resident at 100 000.
 #include "app/app.h"
 #include "fake_audio_engine.h"
 #include "fake_prompts.h"
+#include "figures.h"
 #include "log/capture.h"
 #include "log/log_entries.h"
 
@@ -10,13 +13,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,9 +26,14 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int adds_per_run = 300;
+constexpr long budget_entries = 100'000;
+constexpr double add_budget_ms = 4.0;
+constexpr double resident_budget_mb = 80.0;
 
 // Resident memory of this process in bytes.
 double resident_bytes() {
@@ -51,8 +57,7 @@ public:
 };
 
 // A capture as typed: texts in buffers of their own, tags from a small
-// vocabulary, every note different and captures over a second apart, so that
-// only the tags can share their text.
+// vocabulary, every note different and captures over a second apart.
 LogEntry typed_entry(long i) {
     static const char* const tags[] = {"voice", "door", "steps", "voice", "wind"};
     return make_log_entry(static_cast<double>(i) * 1.37, QString::fromLatin1(tags[i % 5]),
@@ -65,15 +70,16 @@ double thread_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
-// Median time of one add per view and log length, for the ratios printed at
-// the end.
+// Median time of one add per view and log length, for the ratios and the
+// budget printed at the end.
 std::map<std::pair<std::string, long>, double>& medians() {
     static std::map<std::pair<std::string, long>, double> all;
+    return all;
+}
+
+// Resident memory in MB per log length.
+std::map<long, double>& resident_mb() {
+    static std::map<long, double> all;
     return all;
 }
 
@@ -120,13 +126,10 @@ void time_adds(benchmark::State& state, const char* name, QAbstractItemView* vie
 }
 
 // Add Timestamp in the window, shown, with state.range(0) entries captured.
-void add_in_window(benchmark::State& state, const char* name, bool style_drawing,
-                   bool events_timed = true) {
+void add_in_window(benchmark::State& state, const char* name, bool events_timed) {
     FakeAudioEngine engine;
     FakePrompts prompts;
     App app(engine, prompts);
-    if (style_drawing)
-        app.tree->setItemDelegate(new QStyledItemDelegate(app.tree));
     app.current_file = QStringLiteral("/recordings/night.ogg");
     app.is_playing = true;
     for (long i = 0; i < state.range(0); ++i)
@@ -148,18 +151,13 @@ void add_in_window(benchmark::State& state, const char* name, bool style_drawing
 }
 
 void BM_add_timestamp(benchmark::State& state) {
-    add_in_window(state, "window", false);
+    add_in_window(state, "window", true);
 }
 
 // The handler alone: the capture, the model, the view's bookkeeping and the
 // scroll, without the repaint that Qt later makes once for any number of adds.
 void BM_add_timestamp_handler(benchmark::State& state) {
-    add_in_window(state, "handler", false, false);
-}
-
-// The window's table with the style drawing its cells, for comparison.
-void BM_add_timestamp_style_drawing(benchmark::State& state) {
-    add_in_window(state, "window, style drawing", true);
+    add_in_window(state, "handler", false);
 }
 
 // A QTreeView set up for a flat list, as the window would otherwise use,
@@ -188,9 +186,12 @@ void BM_add_tree_view(benchmark::State& state) {
         });
 }
 
-// Resident memory with a million entries in the window's log.
+// Resident memory of the whole program, the window shown, with
+// state.range(0) entries in its log.
 void BM_memory(benchmark::State& state) {
     for (auto _ : state) {
+        // Hands back what an earlier run freed, so that it is not counted here.
+        malloc_trim(0);
         const double before = resident_bytes();
         FakeAudioEngine engine;
         FakePrompts prompts;
@@ -203,6 +204,7 @@ void BM_memory(benchmark::State& state) {
         app.add_timestamp();
         QCoreApplication::processEvents();
         const double after = resident_bytes();
+        resident_mb()[state.range(0)] = after / 1e6;
         state.counters["resident_MB"] = after / 1e6;
         state.counters["start_MB"] = before / 1e6;
         state.counters["bytes_per_entry"] = (after - before) / static_cast<double>(state.range(0));
@@ -212,8 +214,13 @@ void BM_memory(benchmark::State& state) {
 
 } // namespace
 
-// Memory first, while nothing else has grown the heap.
-BENCHMARK(BM_memory)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Memory first, while nothing else has grown the heap; the budget's length
+// first of all.
+BENCHMARK(BM_memory)
+    ->Arg(budget_entries)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_add_timestamp)
     ->Arg(1'000)
     ->Arg(100'000)
@@ -222,12 +229,6 @@ BENCHMARK(BM_add_timestamp)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_add_timestamp_handler)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Iterations(adds_per_run)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_add_timestamp_style_drawing)
     ->Arg(1'000)
     ->Arg(100'000)
     ->Iterations(adds_per_run)
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // Flat means the long log costs what the short one does.
     const auto& all = medians();
-    for (const char* name : {"window", "handler", "window, style drawing", "tree view"}) {
+    for (const char* name : {"window", "handler", "tree view"}) {
         const auto shortlog = all.find({name, 1'000});
         const auto longlog = all.find({name, 100'000});
         if (shortlog != all.end() && longlog != all.end())
@@ -260,5 +261,16 @@ int main(int argc, char** argv) {
             std::printf("%s: median add at 1000000 entries / at 1000 = %.2f\n", name,
                         million->second / shortlog->second);
     }
-    return 0;
+    for (const auto& [entries, mb] : resident_mb())
+        std::printf("resident memory at %ld entries: %.0f MB\n", entries, mb);
+    Budgets budgets;
+    const auto add = all.find({"window", budget_entries});
+    if (add != all.end())
+        budgets.check("Add Timestamp with its repaint at 100000 entries", add->second * 1e3,
+                      add_budget_ms, "ms");
+    const auto resident = resident_mb().find(budget_entries);
+    if (resident != resident_mb().end())
+        budgets.check("resident memory at 100000 entries", resident->second, resident_budget_mb,
+                      "MB");
+    return budgets.exit_status();
 }

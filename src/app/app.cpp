@@ -1,6 +1,5 @@
 #include "app/app.h"
 
-#include "log/log_cell_delegate.h"
 #include "log/log_entries.h"
 
 #include <QBoxLayout>
@@ -148,7 +147,6 @@ void App::_build_ui() {
     tree->verticalHeader()->setDefaultSectionSize(row_height);
     tree->setShowGrid(false);
     tree->setWordWrap(false);
-    tree->setItemDelegate(new LogCellDelegate(tree));
     tree->setTabKeyNavigation(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);

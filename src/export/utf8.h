@@ -1,12 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringView>
 
-// Room write_utf8 may need for `length` UTF-16 code units.
-constexpr qsizetype utf8_max_size(qsizetype length) {
-    return 3 * length;
-}
-
-// Writes `text` as UTF-8 and returns the end. A lone surrogate becomes the
-// replacement character U+FFFD.
-char* write_utf8(char* out, QStringView text);
+// Appends `text` as UTF-8. A lone surrogate becomes the replacement character
+// U+FFFD, where QString::toUtf8 would write '?'.
+void append_utf8(QByteArray& out, QStringView text);

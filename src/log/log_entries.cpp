@@ -14,9 +14,6 @@ QString LogEntries::column_id(int column) {
 }
 
 void LogEntries::append(LogEntry entry) {
-    entry.timestamp = texts.share(std::move(entry.timestamp));
-    entry.tag = texts.share(std::move(entry.tag));
-    entry.note = texts.share(std::move(entry.note));
     const int row = static_cast<int>(store.size());
     beginInsertRows({}, row, row);
     store.push_back(std::move(entry));
@@ -24,7 +21,6 @@ void LogEntries::append(LogEntry entry) {
 }
 
 void LogEntries::clear() {
-    texts.clear();
     if (store.empty())
         return;
     beginResetModel();

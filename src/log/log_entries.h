@@ -1,7 +1,6 @@
 #pragma once
 
 #include "log/log_entry.h"
-#include "log/text_pool.h"
 
 #include <QAbstractTableModel>
 
@@ -36,5 +35,4 @@ public:
 
 private:
     std::deque<LogEntry> store;
-    TextPool texts;
 };

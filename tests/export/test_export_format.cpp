@@ -6,17 +6,14 @@
 #include "export/utf8.h"
 #include "log/log_entries.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTest>
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
-#include <cmath>
+#include <limits>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -125,6 +122,12 @@ private:
     qint64 refuse_after;
 };
 
+QByteArray seconds_text(double seconds) {
+    QByteArray text;
+    append_seconds_text(text, seconds);
+    return text;
+}
+
 QString random_text(QRandomGenerator& random, int most_pieces) {
     // Everything the quoting must handle, plus text it must leave alone.
     static const QStringList pieces = {
@@ -146,7 +149,7 @@ std::vector<LogEntry> random_entries(quint32 seed, int count) {
     for (int i = 0; i < count; ++i)
         entries.push_back({random_text(random, 3), random.bounded(36'000'000) / 1000.0,
                            random_text(random, 8), random_text(random, 12)});
-    // One record larger than any chunk, to make the writer grow its buffer.
+    // One record larger than any chunk.
     entries.insert(entries.begin() + count / 2,
                    LogEntry{QStringLiteral("00:01"), 1.0, QStringLiteral("big"),
                             QString(400'000, u'"') + QStringLiteral("中,")});
@@ -182,7 +185,7 @@ private slots:
         QCOMPARE(seconds_text(seconds), text);
     }
 
-    void seconds_text_of_extremes_fits_and_reads_back_data() {
+    void seconds_text_of_extremes_reads_back_data() {
         QTest::addColumn<double>("seconds");
         QTest::newRow("largest") << DBL_MAX;
         QTest::newRow("largest negative") << -DBL_MAX;
@@ -190,52 +193,14 @@ private slots:
         QTest::newRow("smallest negative subnormal") << -std::numeric_limits<double>::denorm_min();
         QTest::newRow("smallest normal") << DBL_MIN;
     }
-    void seconds_text_of_extremes_fits_and_reads_back() {
+    void seconds_text_of_extremes_reads_back() {
         QFETCH(double, seconds);
         const QByteArray text = seconds_text(seconds);
-        QVERIFY(text.size() <= qsizetype(seconds_text_max_size));
         QVERIFY(text.contains('.'));
         QVERIFY(!text.contains('e'));
         bool ok = false;
         QCOMPARE(text.toDouble(&ok), seconds);
         QVERIFY(ok);
-    }
-
-    // The quick path for thousandths against the general rule (shortest fixed
-    // digits, ".0" when there is no point): every thousandth of the first
-    // hour, then random thousandths and random doubles on both sides of where
-    // the quick path stops.
-    void seconds_text_agrees_with_general_rule() {
-        const auto agree = [](double seconds) {
-            char general[seconds_text_max_size + 2];
-            char* end =
-                std::to_chars(general, general + sizeof general, seconds, std::chars_format::fixed)
-                    .ptr;
-            if (std::find(general, end, '.') == end) {
-                *end++ = '.';
-                *end++ = '0';
-            }
-            char quick[seconds_text_max_size];
-            const std::string_view expected(general, std::size_t(end - general));
-            const std::string_view written(quick,
-                                           std::size_t(write_seconds_text(quick, seconds) - quick));
-            return expected == written;
-        };
-        for (long long thousandths = 0; thousandths <= 3'600'000; ++thousandths) {
-            const double seconds = double(thousandths) / 1000.0;
-            QVERIFY2(agree(seconds), qPrintable(QString::number(seconds, 'g', 17)));
-        }
-        QRandomGenerator random(1013);
-        for (int i = 0; i < 1'000'000; ++i) {
-            const double wide = random.generateDouble() * 17179869184.0; // 2^34
-            const double thousandth = double(std::llround(wide * 1000.0)) / 1000.0;
-            QVERIFY2(agree(wide), qPrintable(QString::number(wide, 'g', 17)));
-            QVERIFY2(agree(thousandth), qPrintable(QString::number(thousandth, 'g', 17)));
-        }
-        for (const double edge : {-0.0, 0.0005, 8589934591.999, 8589934592.0, 8589934592.001,
-                                  std::nextafter(8589934592.0, 0.0), 1e-300, -1.5}) {
-            QVERIFY2(agree(edge), qPrintable(QString::number(edge, 'g', 17)));
-        }
     }
 
     // Valid text as QString::toUtf8 has it; a lone surrogate as U+FFFD (where
@@ -263,9 +228,9 @@ private slots:
     void utf8_encoding() {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        QByteArray written(utf8_max_size(text.size()), Qt::Uninitialized);
-        written.truncate(write_utf8(written.data(), text) - written.constData());
-        QCOMPARE(written, bytes);
+        QByteArray written = "before ";
+        append_utf8(written, text);
+        QCOMPARE(written, "before " + bytes);
     }
 
     void csv_field_quotes_only_what_needs_it_data() {
@@ -291,7 +256,9 @@ private slots:
     void csv_field_quotes_only_what_needs_it() {
         QFETCH(QString, field);
         QFETCH(QByteArray, bytes);
-        QCOMPARE(csv_field(field), bytes);
+        QByteArray written = "a,";
+        append_csv_field(written, field);
+        QCOMPARE(written, "a," + bytes);
     }
 
     // Random fields, written with chunks of several sizes to a device that may
@@ -342,7 +309,8 @@ private slots:
         QVERIFY(write_csv(sink, entries, u"/data/recording.wav"));
         QVERIFY(sink.bytes.size() > 2 * CsvWriter::default_chunk_size);
         QVERIFY(sink.writes > 1);
-        QVERIFY(sink.largest_write <= CsvWriter::default_chunk_size);
+        // A chunk ends with the record that fills it.
+        QVERIFY(sink.largest_write < CsvWriter::default_chunk_size + 100);
         QVERIFY(sink.bytes.endsWith("a note of some ordinary length,/data/recording.wav\r\n"));
     }
 
