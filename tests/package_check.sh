@@ -14,7 +14,8 @@ status=0
 for need in libqt6widgets6 libsdl2-mixer-2.0-0 qt6-qpa-plugins; do
     grep -q "$need" <<<"$depends" || { echo "Depends lacks $need: $depends"; status=1; }
 done
-for path in ./usr/bin/corvane ./usr/share/applications/org.corvane.Corvane.desktop \
+for path in ./usr/bin/corvane ./usr/libexec/corvane/corvane-audio \
+    ./usr/share/applications/org.corvane.Corvane.desktop \
     ./usr/share/metainfo/org.corvane.Corvane.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.corvane.Corvane.svg; do
     grep -qxF "$path" <<<"$files" || { echo "package lacks $path"; status=1; }

@@ -111,7 +111,7 @@ void position_error(benchmark::State& state) {
     QTemporaryDir folder;
     const std::string path = folder.filePath(QStringLiteral("long.wav")).toStdString();
     write_wav(path, 44100, 12);
-    engine.load(QString::fromStdString(path));
+    engine.load(path);
     DeviceClock device;
 
     for (auto _ : state) {

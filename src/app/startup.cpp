@@ -5,6 +5,7 @@
 #include "playback/audio_engine.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <iostream>
 
@@ -19,6 +20,17 @@ int run_program(AudioEngine& engine, Prompts& prompts) {
         return 1;
     }
     App app(engine, prompts);
+    report_lost_playback(engine, prompts, app);
     app.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    engine.on_playback_lost = nullptr;
+    return status;
+}
+
+void report_lost_playback(AudioEngine& engine, Prompts& prompts, QObject& window) {
+    engine.on_playback_lost = [&prompts, &window](const QString& reason) {
+        QTimer::singleShot(0, &window, [&prompts, reason] {
+            prompts.error(QStringLiteral("Error"), QStringLiteral("Playback stopped:\n") + reason);
+        });
+    };
 }

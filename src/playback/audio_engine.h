@@ -1,15 +1,11 @@
 #pragma once
 
+#include "playback/audio_error.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
-
-// A failure of the audio engine; what() is the engine's own description.
-class AudioError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include <functional>
 
 // The one music stream the program plays. Every operation but position_ms
 // throws AudioError on failure.
@@ -28,4 +24,9 @@ public:
     // Position in the current music in whole milliseconds; negative when the
     // engine has no position to give.
     virtual std::int64_t position_ms() const = 0;
+
+    // Told, with the reason, when playback stopped by itself while no
+    // operation ran: the engine failed and was started again, the music
+    // loaded but stopped. Called from within position_ms.
+    std::function<void(const QString& reason)> on_playback_lost;
 };

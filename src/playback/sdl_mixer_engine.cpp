@@ -1,7 +1,5 @@
 #include "playback/sdl_mixer_engine.h"
 
-#include <QFile>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -72,11 +70,10 @@ void SdlMixerEngine::open() {
     Mix_HookMusicFinished(&SdlMixerEngine::music_finished);
 }
 
-void SdlMixerEngine::load(const QString& path) {
+void SdlMixerEngine::load(const std::string& path) {
     if (!device)
         throw AudioError("The audio device is not open.");
-    // encodeName keeps names that are not valid UTF-8 openable.
-    Mix_Music* loaded = Mix_LoadMUS(QFile::encodeName(path).constData());
+    Mix_Music* loaded = Mix_LoadMUS(path.c_str());
     if (!loaded)
         throw_sdl_error();
     // Only now that the new music exists does the earlier one go.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/audio_engine.h"
+#include "playback/audio_error.h"
 
 #include <SDL_mixer.h>
 
@@ -9,28 +9,35 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
-// The engine over SDL2_mixer's single music stream. SDL's audio state is
-// global to the process, so at most one of these may be open at a time.
+// The engine over SDL2_mixer's single music stream, run by the audio helper.
+// Every operation but position_ms throws AudioError on failure. SDL's audio
+// state is global to the process, so at most one of these may be open at a
+// time.
 //
 // The position is counted from the frames of music the mixer hands to the
 // device. The mixer's own reading (Mix_GetMusicPosition) tells how far the
 // decoder has read ahead, which moves in steps of up to half a second for a
 // recording at a low sample rate.
-class SdlMixerEngine final : public AudioEngine {
+class SdlMixerEngine final {
 public:
     SdlMixerEngine();
-    ~SdlMixerEngine() override;
+    ~SdlMixerEngine();
     SdlMixerEngine(const SdlMixerEngine&) = delete;
     SdlMixerEngine& operator=(const SdlMixerEngine&) = delete;
 
-    void open() override;
-    void load(const QString& path) override;
-    void play() override;
-    void pause() override;
-    void resume() override;
-    void halt() override;
-    std::int64_t position_ms() const override;
+    void open();
+    // `path` is the file name's bytes. On failure the earlier music stays.
+    void load(const std::string& path);
+    // Starts the current music from its beginning, once.
+    void play();
+    void pause();
+    void resume();
+    void halt();
+    // Position in the current music in whole milliseconds; negative when
+    // there is none (nothing played since the load or the halt).
+    std::int64_t position_ms() const;
 
 private:
     // SDL's audio subsystem and the mixer's device, open for the object's life.

@@ -1,10 +1,11 @@
 // Loading what is not a good audio file, or a good one under an awkward
-// name, through the real engine: either it loads, or the load fails with the
-// engine's own text and the earlier file, its name and the log stay.
+// name, through the real engine in its helper process: either it loads and
+// plays, or the load fails with a reason and the earlier file, its name and
+// the log stay. The window's process never goes down with a decoder.
 #include "app/app.h"
 #include "fake_prompts.h"
 #include "log/log_entries.h"
-#include "playback/sdl_mixer_engine.h"
+#include "playback/helper_audio_engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +15,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 enum class Outcome { fails, loads, either };
 
 const QString good_wav = QStringLiteral(CORVANE_FIXTURES "/tone.wav");
 
+QString fixture(const char* name) {
+    return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
+}
+
 QByteArray fixture_bytes(const char* name) {
-    QFile file(QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name));
+    QFile file(fixture(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -32,7 +39,7 @@ Q_DECLARE_METATYPE(Outcome)
 class TestBadAudio : public QObject {
     Q_OBJECT
 
-    SdlMixerEngine engine;
+    HelperAudioEngine engine{CORVANE_AUDIO_HELPER};
     QTemporaryDir dir;
 
     // Writes bytes under a file name (raw bytes, so that names that are not
@@ -83,6 +90,14 @@ private slots:
         QTest::newRow("truncated wav")
             << make("cut.wav", wav.left(wav.size() / 2)) << Outcome::either;
         QTest::newRow("header only wav") << make("head.wav", wav.left(20)) << Outcome::fails;
+        // Headers that bring a decoder down: SDL2_mixer 2.6 divides by the
+        // channel count, and a rate of 1 Hz makes its resampler ask for
+        // gigabytes.
+        QTest::newRow("no channels") << fixture("zero_channels.wav") << Outcome::fails;
+        QTest::newRow("1 Hz") << fixture("one_hertz.wav") << Outcome::either;
+        const QString pipe = dir.filePath(QStringLiteral("pipe.wav"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QTest::newRow("named pipe") << pipe << Outcome::fails;
         QDir(dir.path()).mkdir(QStringLiteral("folder.wav"));
         QTest::newRow("folder") << dir.filePath(QStringLiteral("folder.wav")) << Outcome::fails;
         QTest::newRow("missing") << dir.filePath(QStringLiteral("gone.wav")) << Outcome::fails;

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/qt_prompts.h"
 #include "log/log_entries.h"
-#include "playback/sdl_mixer_engine.h"
+#include "playback/helper_audio_engine.h"
 #include "xvfb_server.h"
 
 #include <QAbstractItemView>
@@ -147,7 +147,7 @@ private slots:
         const QString fixture = QStringLiteral(CORVANE_FIXTURES "/tone.wav");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        SdlMixerEngine engine;
+        HelperAudioEngine engine{CORVANE_AUDIO_HELPER};
         engine.open();
         QtPrompts prompts;
         App app(engine, prompts);

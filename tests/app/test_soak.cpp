@@ -1,10 +1,11 @@
 // Long runs of the everyday operations: memory, open files and threads stay
 // flat. The figures are printed for the record.
 #include "app/app.h"
+#include "child_processes.h"
 #include "fake_audio_engine.h"
 #include "fake_prompts.h"
 #include "log/log_entries.h"
-#include "playback/sdl_mixer_engine.h"
+#include "playback/helper_audio_engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ struct Usage {
     long rss_kb = 0;
     int threads = 0;
     qsizetype fds = 0;
+    qsizetype children = 0;
 };
 
 Usage usage() {
@@ -34,6 +36,7 @@ Usage usage() {
     u.fds = QDir(QStringLiteral("/proc/self/fd"))
                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
                 .size();
+    u.children = child_processes().size();
     return u;
 }
 
@@ -51,11 +54,14 @@ template <typename F> void soak(const char* what, int n, F cycle) {
     for (int i = 0; i < n; ++i)
         cycle(i);
     const Usage after = usage();
-    qInfo("%s x%d: RSS %ld -> %ld kB, fds %lld -> %lld, threads %d -> %d", what, n, before.rss_kb,
-          after.rss_kb, static_cast<long long>(before.fds), static_cast<long long>(after.fds),
-          before.threads, after.threads);
+    qInfo("%s x%d: RSS %ld -> %ld kB, fds %lld -> %lld, threads %d -> %d, child processes %lld -> "
+          "%lld",
+          what, n, before.rss_kb, after.rss_kb, static_cast<long long>(before.fds),
+          static_cast<long long>(after.fds), before.threads, after.threads,
+          static_cast<long long>(before.children), static_cast<long long>(after.children));
     QCOMPARE(after.fds, before.fds);
     QCOMPARE(after.threads, before.threads);
+    QCOMPARE(after.children, before.children);
     if (memory_is_measurable)
         QVERIFY2(after.rss_kb - before.rss_kb < 2048, "resident memory grew by 2 MB or more");
 }
@@ -82,7 +88,7 @@ private slots:
     }
 
     void load_play_stop() {
-        SdlMixerEngine engine;
+        HelperAudioEngine engine{CORVANE_AUDIO_HELPER};
         engine.open();
         FakePrompts prompts;
         App app(engine, prompts);
@@ -97,6 +103,21 @@ private slots:
             QCoreApplication::processEvents();
         });
         QVERIFY(prompts.boxes.isEmpty());
+    }
+
+    // Each cycle's Play brings the helper down and a new one takes over.
+    void play_crash_recover() {
+        HelperAudioEngine engine{CORVANE_STANDIN_HELPER};
+        engine.open();
+        FakePrompts prompts;
+        App app(engine, prompts);
+        prompts.answers << QStringLiteral("/recordings/crash-on-play.wav");
+        app.load_audio();
+        soak("play, crash, recover", 200, [&](int) {
+            app.play();
+            QCOMPARE(prompts.boxes.size(), 1);
+            prompts.boxes.clear();
+        });
     }
 
     void add_export_clear() {

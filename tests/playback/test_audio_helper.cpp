@@ -1,13 +1,11 @@
-// The SDL2_mixer engine on real files, under SDL's dummy audio driver, whose
-// device consumes sound in step with the wall clock. Only the order of
-// readings is checked, never how fast they move.
-#include "playback/sdl_mixer_engine.h"
+// The real audio engine on real files: SDL2_mixer in the audio helper, under
+// SDL's dummy audio driver, whose device consumes sound in step with the wall
+// clock. Only the order of readings is checked, never how fast they move.
+#include "playback/helper_audio_engine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <SDL.h>
 
 namespace {
 
@@ -17,11 +15,10 @@ QString fixture(const char* name) {
 
 } // namespace
 
-class TestSdlMixerEngine : public QObject {
+class TestAudioHelper : public QObject {
     Q_OBJECT
 
-    // SDL's audio state is global to the process: one engine for all tests.
-    SdlMixerEngine engine;
+    HelperAudioEngine engine{CORVANE_AUDIO_HELPER};
 
     void add_fixtures() {
         QTest::addColumn<QString>("file");
@@ -110,7 +107,6 @@ private slots:
             QFAIL("the load succeeded");
         } catch (const AudioError& failure) {
             QVERIFY(*failure.what() != '\0');
-            QCOMPARE(QString::fromUtf8(failure.what()), QString::fromUtf8(SDL_GetError()));
         }
         QVERIFY(engine.position_ms() >= before);
         QTRY_VERIFY(engine.position_ms() > before);
@@ -141,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSdlMixerEngine)
-#include "test_sdl_mixer_engine.moc"
+QTEST_GUILESS_MAIN(TestAudioHelper)
+#include "test_audio_helper.moc"
