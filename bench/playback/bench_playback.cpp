@@ -1,9 +1,13 @@
 // How far the real engine's position strays from the time the music has
 // played by the wall clock, over pauses and resumes, under SDL's dummy audio
-// driver; and what one run of the position refresh costs.
+// driver: in this process and through the audio helper, side by side. Then
+// what a position reading through the helper costs (budget: a median well
+// under 1 ms) and what one run of the position refresh costs.
 #include "app/app.h"
 #include "fake_audio_engine.h"
 #include "fake_prompts.h"
+#include "figures.h"
+#include "playback/helper_audio_engine.h"
 #include "playback/sdl_mixer_engine.h"
 
 #include <QAbstractEventDispatcher>
@@ -100,20 +104,22 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// A 12 s WAV for the runs below, for the life of the program.
+const std::string& long_wav() {
+    static QTemporaryDir folder;
+    static const std::string path = [] {
+        const std::string made = folder.filePath(QStringLiteral("long.wav")).toStdString();
+        write_wav(made, 44100, 12);
+        return made;
+    }();
+    return path;
+}
+
 // Position minus the time played so far by the wall clock, sampled every
 // 5 ms over 5 cycles of 1.6 s playing and 0.4 s paused. Counters: the largest
-// error at any sample, the error at the end of each cycle (just before
-// Resume, when both stand still), and how much faster than the wall clock the
-// device's clock runs, which the position follows.
-void position_error(benchmark::State& state) {
-    SdlMixerEngine engine;
-    engine.open();
-    QTemporaryDir folder;
-    const std::string path = folder.filePath(QStringLiteral("long.wav")).toStdString();
-    write_wav(path, 44100, 12);
-    engine.load(path);
-    DeviceClock device;
-
+// error at any sample and the error at the end of each cycle (just before
+// Resume, when both stand still).
+template <class Engine> void measure_position_error(benchmark::State& state, Engine& engine) {
     for (auto _ : state) {
         struct Sample {
             double position;
@@ -151,10 +157,52 @@ void position_error(benchmark::State& state) {
         for (const Sample& s : samples)
             largest = std::max(largest, std::abs(s.position - s.played));
         state.counters["max_abs_error_ms"] = largest;
-        state.counters["device_gain_pct"] = (device.speed() - 1.0) * 100.0;
     }
 }
-BENCHMARK(position_error)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The engine in this process, with the device's own clock beside it: how
+// much faster than the wall clock it runs, which the position follows.
+void position_error_in_process(benchmark::State& state) {
+    SdlMixerEngine engine;
+    engine.open();
+    engine.load(long_wav());
+    DeviceClock device;
+    measure_position_error(state, engine);
+    state.counters["device_gain_pct"] = (device.speed() - 1.0) * 100.0;
+}
+BENCHMARK(position_error_in_process)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same through the audio helper, as the program plays.
+void position_error_through_helper(benchmark::State& state) {
+    HelperAudioEngine engine(CORVANE_AUDIO_HELPER);
+    engine.open();
+    engine.load(QString::fromStdString(long_wav()));
+    measure_position_error(state, engine);
+}
+BENCHMARK(position_error_through_helper)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::vector<double>& round_trips_us() {
+    static std::vector<double> times;
+    return times;
+}
+
+// One position reading through the helper while the music plays: the
+// request, the helper's answer and the reply.
+void position_round_trip(benchmark::State& state) {
+    HelperAudioEngine engine(CORVANE_AUDIO_HELPER);
+    engine.open();
+    engine.load(QString::fromStdString(long_wav()));
+    engine.play();
+    std::vector<double>& times = round_trips_us();
+    times.clear();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(engine.position_ms());
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    state.counters["median_us"] = median(times);
+}
+BENCHMARK(position_round_trip)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // Removes the refresh timers the runs below armed, so that they neither
 // pile up nor fire.
@@ -196,5 +244,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    Budgets budgets;
+    if (!round_trips_us().empty())
+        budgets.check("position reading through the audio helper, median",
+                      median(round_trips_us()) / 1000.0, 1.0, "ms");
+    return budgets.exit_status();
 }
