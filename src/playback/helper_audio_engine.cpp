@@ -179,7 +179,8 @@ void HelperAudioEngine::open() {
     start();
     if (!helper)
         throw AudioError(start_failure);
-    await_ready();
+    if (!helper->ready)
+        await_ready();
 }
 
 void HelperAudioEngine::load(const QString& path) {
@@ -278,6 +279,7 @@ void HelperAudioEngine::await_ready() const {
             helper.reset();
             throw AudioError(std::string(parsed.rest));
         }
+        helper->ready = true;
         return;
     case protocol::Received::closed:
         helper.reset();

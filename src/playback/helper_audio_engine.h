@@ -70,6 +70,7 @@ private:
 
         pid_t pid;
         int channel;
+        bool ready = false; // it said the device is open
     };
 
     // Reason texts for a helper that died, and for one that missed its
