@@ -4,6 +4,7 @@
 #include "fake_prompts.h"
 #include "log/capture.h"
 #include "log/log_entries.h"
+#include "transport.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
@@ -20,15 +21,7 @@ void run(App& app, FakePrompts& prompts, const QStringList& steps) {
         if (step == QLatin1String("load")) {
             prompts.answers.enqueue(QStringLiteral("/recordings/night.ogg"));
             app.load_audio();
-        } else if (step == QLatin1String("play")) {
-            app.play();
-        } else if (step == QLatin1String("pause")) {
-            app.pause();
-        } else if (step == QLatin1String("resume")) {
-            app.resume();
-        } else if (step == QLatin1String("stop")) {
-            app.stop();
-        } else {
+        } else if (!press_transport(app, step)) {
             QFAIL(qPrintable(step));
         }
     }

@@ -8,6 +8,7 @@
 #include "fake_prompts.h"
 #include "log/log_entries.h"
 #include "playback/helper_audio_engine.h"
+#include "transport.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,16 +59,6 @@ public:
     QString log_path;
     HelperAudioEngine engine;
 };
-
-QList<pid_t> children_of(pid_t parent) {
-    QList<pid_t> children;
-    QFile list(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
-    if (list.open(QIODevice::ReadOnly))
-        for (const QByteArray& pid : list.readAll().split(' '))
-            if (!pid.trimmed().isEmpty())
-                children << static_cast<pid_t>(pid.trimmed().toInt());
-    return children;
-}
 
 // Waits for a child, or an orphan that came to this process, to end.
 bool reaped_within(pid_t pid, int ms, int* status = nullptr) {
@@ -178,21 +169,14 @@ private slots:
                 if (step.startsWith(QLatin1String("load:"))) {
                     prompts.answers << QStringLiteral("/recordings/") + step.mid(5);
                     app.load_audio();
-                } else if (step == QLatin1String("play")) {
-                    app.play();
-                } else if (step == QLatin1String("pause")) {
-                    app.pause();
-                } else if (step == QLatin1String("resume")) {
-                    app.resume();
-                } else if (step == QLatin1String("stop")) {
-                    app.stop();
-                } else if (step == QLatin1String("tick")) {
-                    app._tick();
-                    // The box waits until the refresh has finished.
-                    QVERIFY(prompts.boxes.isEmpty());
                 } else if (step == QLatin1String("kill")) {
                     kill(first_helper, SIGKILL);
                     QTRY_VERIFY(has_ended(first_helper));
+                } else {
+                    QVERIFY2(press_transport(app, step), qPrintable(step));
+                    // A lost playback's box waits until the handler or the
+                    // refresh that found it has finished.
+                    QVERIFY(prompts.boxes.isEmpty() || step != QLatin1String("tick"));
                 }
             }
             QCoreApplication::processEvents();
@@ -333,8 +317,8 @@ private slots:
         pid_t program = -1;
         QCOMPARE(posix_spawn(&program, CORVANE_PROGRAM, nullptr, &attributes, argv, environ), 0);
         posix_spawnattr_destroy(&attributes);
-        QTRY_VERIFY_WITH_TIMEOUT(!children_of(program).isEmpty(), 10000);
-        const pid_t helper = children_of(program).first();
+        QTRY_VERIFY_WITH_TIMEOUT(!child_processes(program).isEmpty(), 10000);
+        const pid_t helper = child_processes(program).first();
         // The window is up once its helper has opened the device.
         QTest::qWait(500);
         // Stuck, as in a decoder: it no longer sees the end of its input,

@@ -5,6 +5,7 @@
 #include "fake_prompts.h"
 #include "log/log_entries.h"
 #include "playback/time_text.h"
+#include "transport.h"
 
 #include <QLabel>
 #include <QTest>
@@ -27,22 +28,14 @@ void run(App& app, FakeAudioEngine& engine, FakePrompts& prompts, const QString&
     for (const QString& step : script.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = step.section(QLatin1Char('='), 0, 0);
         const QString value = step.section(QLatin1Char('='), 1);
+        if (press_transport(app, name))
+            continue;
         if (name == QLatin1String("load")) {
             prompts.answers.enqueue(value.isEmpty() ? first_path : value);
             app.load_audio();
         } else if (name == QLatin1String("cancel")) {
             prompts.answers.enqueue(QString());
             app.load_audio();
-        } else if (name == QLatin1String("play")) {
-            app.play();
-        } else if (name == QLatin1String("pause")) {
-            app.pause();
-        } else if (name == QLatin1String("resume")) {
-            app.resume();
-        } else if (name == QLatin1String("stop")) {
-            app.stop();
-        } else if (name == QLatin1String("tick")) {
-            app._tick();
         } else if (name == QLatin1String("pos")) {
             engine.position = value.toLongLong();
         } else if (name == QLatin1String("fail")) {
