@@ -126,6 +126,21 @@ private slots:
         QTRY_VERIFY(engine.position_ms() > 0);
     }
 
+    // The helper passes SDL's own reason on.
+    void open_fails_with_sdls_reason() {
+        const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+        qputenv("SDL_AUDIODRIVER", "no_such_driver");
+        HelperAudioEngine other{CORVANE_AUDIO_HELPER};
+        other.start();
+        qputenv("SDL_AUDIODRIVER", driver);
+        try {
+            other.open();
+            QFAIL("the device opened");
+        } catch (const AudioError& failure) {
+            QVERIFY2(QByteArray(failure.what()).contains("no_such_driver"), failure.what());
+        }
+    }
+
     void opens_names_beyond_ascii() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
