@@ -36,14 +36,15 @@ Received receive_message(int channel, std::string& message, std::chrono::millise
             return Received::closed;
         if (polled == 0)
             return Received::timed_out;
-        message.resize(max_message);
-        const ssize_t size = recv(channel, message.data(), message.size(), 0);
+        // On the stack: the position is read ten times a second.
+        char buffer[max_message];
+        const ssize_t size = recv(channel, buffer, sizeof buffer, 0);
         if (size < 0 && errno == EINTR)
             continue;
         // Zero bytes is the end of the stream: an empty message is never sent.
         if (size <= 0)
             return Received::closed;
-        message.resize(static_cast<std::size_t>(size));
+        message.assign(buffer, static_cast<std::size_t>(size));
         return Received::message;
     }
 }

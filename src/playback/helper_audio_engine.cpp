@@ -227,9 +227,8 @@ std::int64_t HelperAudioEngine::position_ms() const {
     if (!helper)
         return -1;
     std::string reply;
-    auto received = protocol::Received::closed;
-    if (!helper->gone() && protocol::send_message(helper->channel, "position"))
-        received = protocol::receive_message(helper->channel, reply, deadlines.position);
+    const auto received = helper->gone() ? protocol::Received::closed
+                                         : exchange("position", reply, deadlines.position);
     if (received == protocol::Received::message) {
         const protocol::Reply parsed = protocol::parse_reply(reply);
         std::int64_t position = -1;
@@ -257,9 +256,7 @@ std::string HelperAudioEngine::call(const std::string& request, std::chrono::mil
                                     const Lost& lost) const {
     ensure_running();
     std::string reply;
-    auto received = protocol::Received::closed;
-    if (protocol::send_message(helper->channel, request))
-        received = protocol::receive_message(helper->channel, reply, deadline);
+    const auto received = exchange(request, reply, deadline);
     if (received == protocol::Received::message) {
         const protocol::Reply parsed = protocol::parse_reply(reply);
         if (!parsed.ok)
@@ -269,6 +266,13 @@ std::string HelperAudioEngine::call(const std::string& request, std::chrono::mil
     recover();
     throw AudioError(received == protocol::Received::closed ? std::string(lost.died)
                                                             : with_deadline(lost.late, deadline));
+}
+
+audio_protocol::Received HelperAudioEngine::exchange(const std::string& request, std::string& reply,
+                                                     std::chrono::milliseconds deadline) const {
+    if (!protocol::send_message(helper->channel, request))
+        return protocol::Received::closed;
+    return protocol::receive_message(helper->channel, reply, deadline);
 }
 
 void HelperAudioEngine::await_ready() const {
@@ -298,9 +302,7 @@ void HelperAudioEngine::start_helper() const {
         return;
     // The earlier music again, so that the loaded file plays as before.
     std::string reply;
-    if (protocol::send_message(helper->channel, "load " + music) &&
-        protocol::receive_message(helper->channel, reply, deadlines.open) ==
-            protocol::Received::message) {
+    if (exchange("load " + music, reply, deadlines.open) == protocol::Received::message) {
         if (!protocol::parse_reply(reply).ok)
             music.clear();
         return;

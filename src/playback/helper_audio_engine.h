@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audio_engine.h"
+#include "playback/audio_protocol.h"
 
 #include <chrono>
 #include <optional>
@@ -80,6 +81,10 @@ private:
         const char* late;
     };
 
+    // Sends a request and waits for its reply; a send that fails means the
+    // helper has gone.
+    audio_protocol::Received exchange(const std::string& request, std::string& reply,
+                                      std::chrono::milliseconds deadline) const;
     // Sends a request and returns what follows "ok" in its reply.
     std::string call(const std::string& request, std::chrono::milliseconds deadline,
                      const Lost& lost) const;
